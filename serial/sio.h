@@ -29,5 +29,9 @@ std::int32_t sio_write(std::int32_t port, const std::uint8_t* buf, std::int32_t 
 // Never blocks; <= 0 means nothing read (also on a port that is not open or has hung up).
 std::int32_t sio_read(std::int32_t port, std::uint8_t* buf, std::int32_t len);
 
+// Rebuilds the map from port numbers to devices (environment, settings, discovery).
+// Port listing calls it first; the map is also built on first use.
+void sio_refreshPortMap();
+
 // The device behind a port number ("/dev/ttyUSB0", "COM5"), or empty when the number maps to none.
 const char* sio_devicePath(std::int32_t port);
