@@ -33,6 +33,15 @@ struct CommandInputs {
 // Result of pressing a button. When `ok` is false the window shows `message`
 // (with no icon when `selectionMissing`) and changes nothing; otherwise it sets
 // RequestType to the row's code, blanks the row's target and sends `requestText`.
+//
+// Messages, checked in this order (a command checks only the entries it uses):
+//   "请先选择\r\n"                         a list write while the list has no selection
+//   "地址: 请输入 0~65535 之间的整数"          Slaveaddr (every command)
+//   "站地址设置: 请输入 0~65535 之间的整数"    fhGPRSaddr (station address write)
+//   "偏移值: 请输入 -3276.8~3276.7 之间的数"   TM_User_revise (offset write)
+//   "错误输出值: 请输入 -3276.8~3276.7 之间的数" ERRoutdata (error output write)
+// An entry is refused when empty or blank, not a decimal number with a point, not whole
+// where a whole number is asked for, or out of the range named (tenths after rounding).
 struct CommandRequest {
   bool ok = false;
   bool selectionMissing = false;
