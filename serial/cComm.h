@@ -3,16 +3,18 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <vector>
-
-class QTimer;
 
 // The serial library as the port object sees it; tests substitute a recording fake.
 class SioApi {
  public:
   virtual ~SioApi() = default;
+  // Rebuilds the map from port numbers to devices; the port list calls it first.
+  virtual void refreshPortMap() {}
   virtual std::int32_t open(std::int32_t port) = 0;
   virtual std::int32_t close(std::int32_t port) = 0;
   virtual std::int32_t ioctl(std::int32_t port, std::int32_t baudCode, std::int32_t mode) = 0;
@@ -85,5 +87,5 @@ class cComm : public QObject {
   std::int32_t DataLen_ = 0;
   Settings LineSettings;
   std::int32_t LastReadCount = 0;
-  QTimer* oTimer = nullptr;
+  QPointer<QTimer> oTimer;  // the owner may destroy its timer first
 };

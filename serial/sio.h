@@ -16,6 +16,16 @@ inline constexpr std::int32_t STOP_1 = 0, STOP_2 = 4;
 // Flow bits for sio_flowctrl.
 inline constexpr std::int32_t HW_FLOW = 3, SW_FLOW = 12;
 
+// Failure results (all negative).
+inline constexpr std::int32_t SIO_OK = 0;
+inline constexpr std::int32_t SIO_BADPORT = -1;   // the number maps to no device, or the port is not open
+inline constexpr std::int32_t SIO_OPENFAIL = -2;  // the device cannot be opened or set up
+inline constexpr std::int32_t SIO_BUSY = -3;      // held by another program, or already open here
+inline constexpr std::int32_t SIO_BADPARM = -4;   // an argument outside the codes above
+inline constexpr std::int32_t SIO_LINEFAIL = -5;  // the device refused a line setting
+inline constexpr std::int32_t SIO_HANGUP = -6;    // the line has hung up (adapter gone, far end closed)
+inline constexpr std::int32_t SIO_IOFAIL = -7;    // another read or write error
+
 std::int32_t sio_open(std::int32_t port);
 std::int32_t sio_close(std::int32_t port);
 std::int32_t sio_ioctl(std::int32_t port, std::int32_t baudCode, std::int32_t mode);
