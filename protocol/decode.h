@@ -21,4 +21,8 @@ struct DecodeResult {
 };
 
 // requestType is the code of the last request sent (never -1 here: the window stands aside then).
+// Accepted: 2 bytes or more whose CRC checks over the whole collection. Then nothing is shown
+// for an exception reply, nor for a value whose positions do not all lie before the CRC, so
+// its target stays as the read left it. Selection positions the list lacks come as -1; bt
+// positions 8 and 9 come raw.
 DecodeResult DecodeReply(std::int32_t requestType, const Bytes& reply);
