@@ -11,20 +11,14 @@
 #include "ModOpenFile.h"
 #include "Module1.h"
 #include "SplashPicture.h"
+#include "appearance.h"
+#include "layout.h"
 
 namespace {
 
-// Design geometry is in twips; 15 twips make a pixel.
-constexpr QRect twips(int left, int top, int width, int height) {
-  return {left / 15, top / 15, width / 15, height / 15};
-}
-
-// "宋体" first; the fallbacks keep Chinese in a Simplified Chinese face when no SimSun is there.
-QFont songFont(int points) {
-  QFont f;
-  f.setFamilies({"宋体", "SimSun", "NSimSun", "Noto Sans CJK SC", "Noto Serif CJK SC"});
-  f.setPointSize(points);
-  return f;
+// Design geometry is in twips.
+QRect twips(int left, int top, int width, int height) {
+  return layout::TwipsToPx(QRect(left, top, width, height));
 }
 
 constexpr int kShowMainTick = 15;   // 1.5 s
@@ -50,7 +44,7 @@ frmSplash::frmSplash(QWidget* parent)
 
   Frame1->setObjectName("Frame1");
   Frame1->setGeometry(twips(0, 9630, 12030, 1005));
-  Frame1->setFont(songFont(9));
+  Frame1->setFont(SongFont(9));
   // The strip keeps its clicks: only the picture closes the window.
   Frame1->setAttribute(Qt::WA_NoMousePropagation);
   Frame1->setMouseTracking(true);
@@ -58,10 +52,10 @@ frmSplash::frmSplash(QWidget* parent)
 
   Label1->setObjectName("Label1");
   Label1->setGeometry(twips(135, 270, 7260, 285));
-  Label1->setFont(songFont(9));
+  Label1->setFont(SongFont(9));
 
   labURL->setObjectName("labURL");
-  labURL->setFont(songFont(9));
+  labURL->setFont(SongFont(9));
   labURL->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   labURL->setCursor(Qt::PointingHandCursor);
   labURL->setMouseTracking(true);

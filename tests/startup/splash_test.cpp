@@ -37,13 +37,6 @@ class UrlRecorder : public QObject {
 
 class SplashTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "startup_splash_test";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
-  }
-
   // The splash as the start procedure shows it.
   void SetUp() override {
     Module1::SplashTimerOn = true;
