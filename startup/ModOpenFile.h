@@ -2,13 +2,8 @@
 #pragma once
 
 #include <QString>
-#include <QUrl>
 
 namespace ModOpenFile {
-
-// The web address a link text stands for ("www.example.com" reads as http), or an invalid
-// URL when the text is not an http or https address.
-QUrl WebAddress(const QString& target);
 
 // Hands the address to the desktop (QDesktopServices, so QDesktopServices::setUrlHandler can
 // take the call instead). Anything but an http or https address is dropped; the desktop's

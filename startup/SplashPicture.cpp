@@ -70,13 +70,18 @@ void drawTitle(QPainter& p) {
   }
 }
 
-void drawTerminalBlock(QPainter& p, const QRect& block, int firstChannel) {
-  QLinearGradient g(block.topLeft(), block.bottomLeft());
-  g.setColorAt(0.0, QColor(0x4a, 0x52, 0x5a));
-  g.setColorAt(1.0, QColor(0x2b, 0x30, 0x35));
-  p.setPen(QPen(QColor(0x1d, 0x21, 0x25), 1));
+// A rounded panel shaded from top to bottom, with a thin edge.
+void drawPanel(QPainter& p, const QRect& r, QColor top, QColor bottom, QColor edge, int radius) {
+  QLinearGradient g(r.topLeft(), r.bottomLeft());
+  g.setColorAt(0.0, top);
+  g.setColorAt(1.0, bottom);
+  p.setPen(QPen(edge, 1));
   p.setBrush(g);
-  p.drawRoundedRect(block, 6, 6);
+  p.drawRoundedRect(r, radius, radius);
+}
+
+void drawTerminalBlock(QPainter& p, const QRect& block, int firstChannel) {
+  drawPanel(p, block, QColor(0x4a, 0x52, 0x5a), QColor(0x2b, 0x30, 0x35), QColor(0x1d, 0x21, 0x25), 6);
 
   const int count = 9;
   const double pitch = block.width() / double(count);
@@ -143,12 +148,7 @@ void drawModule(QPainter& p) {
 
   // Front label.
   const QRect label(body.left() + 22, body.top() + 90, body.width() - 44, 196);
-  QLinearGradient panel(label.topLeft(), label.bottomLeft());
-  panel.setColorAt(0.0, QColor(0x12, 0x3a, 0x63));
-  panel.setColorAt(1.0, QColor(0x0a, 0x22, 0x40));
-  p.setPen(QPen(QColor(0x06, 0x15, 0x28), 1));
-  p.setBrush(panel);
-  p.drawRoundedRect(label, 8, 8);
+  drawPanel(p, label, QColor(0x12, 0x3a, 0x63), QColor(0x0a, 0x22, 0x40), QColor(0x06, 0x15, 0x28), 8);
 
   p.setPen(Qt::white);
   p.setFont(pictureFont(30, true));
