@@ -1,9 +1,10 @@
-// tmx1808-render <folder>: saves the main window and the splash, as a fresh start shows them,
-// to main-window.png and splash.png. Runs without a display (QT_QPA_PLATFORM=offscreen).
+// tmx1808-render <folder>: saves the main window (COM1 at 9600 picked) and the splash to
+// main-window.png and splash.png. Runs without a display (QT_QPA_PLATFORM=offscreen).
 #include <pty.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -58,6 +59,8 @@ int main(int argc, char* argv[]) {
   frmSplash splash;
   splash.show();
   frmMain main;
+  main.findChild<QComboBox*>("ComboPort")->setCurrentIndex(0);
+  main.findChild<QComboBox*>("Combt")->setCurrentText("9600");
   main.show();
   QApplication::processEvents();
   return save(main, dir, "main-window.png") && save(splash, dir, "splash.png") ? 0 : 1;
