@@ -12,6 +12,7 @@ constexpr std::int32_t kLastBaudIndex = static_cast<std::int32_t>(cAutoComm::Bau
 constexpr int kAnswerSettleMs = 300;  // answer taken this long after the last frame-complete event
 constexpr int kPauseMs = 10;          // between attempts
 constexpr int kMinWaitMs = 100;
+constexpr int kFrameEndMs = 300;      // room for the port object to see an answer under way end
 constexpr std::int32_t kRateNotInTable = 3;  // OpenComm status: the port object has no code for the rate
 }  // namespace
 
@@ -58,6 +59,7 @@ void cAutoComm::oTimer_Timer() {
 }
 
 void cAutoComm::oComm_OnComm() {
+  if (ComPort_ == 0) return;  // no probe sent yet: whatever ended is earlier traffic
   restartTimer(kAnswerSettleMs);
   DetectState = 3;
 }
@@ -82,6 +84,7 @@ void cAutoComm::nextAttempt() {
     oComm->GetData();
     oComm->SendData(ProbeFrame);
     QCoreApplication::processEvents();
+    WaitExtended = false;
     DetectState = 2;
     restartTimer(waitMs());
     return;
@@ -95,6 +98,13 @@ void cAutoComm::nextAttempt() {
 }
 
 void cAutoComm::waitExpired() {
+  // The port object reports a frame only 100 to 150 ms after its last bytes, later than the short
+  // waits of the fast rates: an answer under way gets that long once more.
+  if (!WaitExtended && oComm->DataLen() > 0) {
+    WaitExtended = true;
+    restartTimer(kFrameEndMs);
+    return;
+  }
   oComm->CloseComm();
   noAnswer();
 }

@@ -39,7 +39,7 @@ class cAutoComm : public QObject {
 
   // One step of the search; the lent timer's tick runs it, tests may call it directly.
   void oTimer_Timer();
-  // Frame complete on the port: take the answer 300 ms after the last one.
+  // Frame complete on the port: take the answer 300 ms after the last one (none before the first probe).
   void oComm_OnComm();
 
   // The frame codec's operations, offered here as well.
@@ -75,6 +75,7 @@ class cAutoComm : public QObject {
   Bytes ProbeFrame;
   Bytes ReplyBytes;
   bool ContinueScan = false;
+  bool WaitExtended = false;  // the wait of this attempt was lengthened for an answer under way
   QMetaObject::Connection timerLink_;
   QMetaObject::Connection commLink_;
 };
