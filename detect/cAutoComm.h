@@ -6,8 +6,8 @@
 //   1. Connect to StartDetect / EndDetect / RecvData / AllOK. RecvData and its isContinue answer need
 //      a direct connection (the default for objects of one thread); set isContinue true to go on.
 //   2. InitComm(&comm, &timer, BuildFrame("00 03 00 00 00 05")), then StartAutoDetect().
-//      If the owner has its own handler on that timer, it must be connected before InitComm (so it
-//      runs first on each tick) and leave the timer alone while the search runs.
+//      An owner's own handler on that timer must be connected before InitComm, so that it runs first
+//      on each tick; it may stop the timer but must not start it while the search runs.
 //   3. In the AllOK handler drop the detector with deleteLater(): AllOK is raised from inside the
 //      detector's step, which must return before the object goes. By then the port is closed, the
 //      timer is stopped at 300 ms and the detector no longer listens to either.
