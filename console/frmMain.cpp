@@ -164,11 +164,13 @@ void frmMain::Form_Load() {
   SetButtonState();
 
   std::vector<std::int32_t> ports;
-  if (oComm->GetComPortList(ports) == 0) {
+  const std::int32_t found = oComm->GetComPortList(ports);
+  if (found == 0) {
     ShowMessage(QStringLiteral("未发现串口!"), QStringLiteral("警告"), QMessageBox::Information);
   } else {
     ComboPort->clear();
-    for (std::int32_t n : ports) {
+    for (std::int32_t i = 0; i < found; ++i) {
+      const std::int32_t n = ports[i];
       ComboPort->addItem(QStringLiteral("COM%1").arg(n));
       ComboPort->setItemData(ComboPort->count() - 1, QString::fromLocal8Bit(sio_devicePath(n)), Qt::ToolTipRole);
     }

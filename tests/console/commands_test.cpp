@@ -78,10 +78,12 @@ class CommandsTest : public ConsoleTest {
   // Everything but the blanked target still holds what SetInputs put there.
   void ExpectInputsKept(const char* except) {
     for (int i = 0; i < 5; ++i) {
-      if (QString(kLists[i]) != except) EXPECT_EQ(Child<QComboBox>(*w, kLists[i])->currentIndex(), kPositions[i]) << kLists[i];
+      if (QString(kLists[i]) == except) continue;
+      EXPECT_EQ(Child<QComboBox>(*w, kLists[i])->currentIndex(), kPositions[i]) << kLists[i];
     }
     for (int i = 0; i < 6; ++i) {
-      if (QString(kBoxes[i]) != except) EXPECT_EQ(Child<QLineEdit>(*w, kBoxes[i])->text(), kEntries[i]) << kBoxes[i];
+      if (QString(kBoxes[i]) == except) continue;
+      EXPECT_EQ(Child<QLineEdit>(*w, kBoxes[i])->text(), kEntries[i]) << kBoxes[i];
     }
   }
 

@@ -74,6 +74,24 @@ Bytes Pty::drain(int quietMs) {
   }
 }
 
+int Pty::speed() const {
+  termios t{};
+  tcgetattr(slave_, &t);
+  switch (cfgetospeed(&t)) {
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    default: return -1;
+  }
+}
+
+int Pty::stopBits() const {
+  termios t{};
+  tcgetattr(slave_, &t);
+  return (t.c_cflag & CSTOPB) ? 2 : 1;
+}
+
 void ConsoleTest::SetUp() {
   InitProcess();
   QSettings(QStringLiteral("tmx1808-console"), QStringLiteral("tmx1808-console")).remove(QStringLiteral("Config"));

@@ -31,6 +31,9 @@ class Pty {
   Bytes read(std::size_t count, int timeoutMs = 2000);
   // Whatever arrives within `quietMs`.
   Bytes drain(int quietMs = 100);
+  // The line settings the window's side has set: speed in bits per second and stop bits.
+  int speed() const;
+  int stopBits() const;
 
  private:
   int master_ = -1;
