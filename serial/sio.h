@@ -44,4 +44,5 @@ std::int32_t sio_read(std::int32_t port, std::uint8_t* buf, std::int32_t len);
 void sio_refreshPortMap();
 
 // The device behind a port number ("/dev/ttyUSB0", "COM5"), or empty when the number maps to none.
+// The text stays valid until the next sio_refreshPortMap().
 const char* sio_devicePath(std::int32_t port);

@@ -6,24 +6,13 @@
 #include <QCoreApplication>
 #include <QTest>
 #include <QTimer>
-#include <cstdlib>
 #include <limits>
 #include <memory>
-#include <new>
 #include <set>
 #include <string>
 
-#include "pty.h"
-
-// Counts heap allocations, so a test can hold the poll tick to none.
-static long allocations = 0;
-void* operator new(std::size_t n) {
-  ++allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "alloc_count.h"
+#include "pty_pair.h"
 
 namespace {
 
@@ -312,14 +301,14 @@ TEST_F(CommTest, LentTimerDrivesThePollUntilRelease) {
 TEST_F(CommTest, PollTickAllocatesNothing) {
   openOn5();
   sio.pending.assign(200 * 700, 0x5A);
-  const long before = allocations;
+  const long before = heapAllocations();
   for (int i = 0; i < 200; ++i) {
     // 700 bytes a tick in bursts of three, then silence: frames end and the buffer overflows.
     sio.limit = i % 6 < 3 ? 700 : 0;
     comm.pollTick();
     now += 50;
   }
-  EXPECT_EQ(allocations, before);
+  EXPECT_EQ(heapAllocations(), before);
   EXPECT_EQ(frames, 33);
   EXPECT_EQ(comm.DataLen(), 20480);
 }

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "pty.h"
+#include "pty_pair.h"
 #include "sio.h"
 
 namespace {
