@@ -98,7 +98,7 @@ TEST_F(CommandsTest, EachButtonSendsItsFrameSetsItsCodeAndBlanksItsTarget) {
     w->RequestType = 99;
     Click(*w, c.button);
     const Bytes expected = BuildFrame(c.request);
-    EXPECT_EQ(Hex(pty.read(expected.size())), Hex(expected));
+    EXPECT_EQ(Hex(pty.receive()), Hex(expected));
     EXPECT_EQ(w->RequestType, c.code);
     const QStringList lines = MonitorLines(*w);
     EXPECT_EQ(lines.mid(lines.size() - 3), QStringList({"发送: ", QString::fromStdString(Hex(expected)), ""}));
@@ -114,12 +114,12 @@ TEST_F(CommandsTest, EachButtonSendsItsFrameSetsItsCodeAndBlanksItsTarget) {
     ExpectInputsKept(c.target ? c.target : "");
   }
   EXPECT_TRUE(messages.empty());
-  EXPECT_TRUE(pty.drain().empty());
+  EXPECT_TRUE(pty.receive(100).empty());
 }
 
 TEST_F(CommandsTest, InertButtonsSendNothing) {
   for (const char* b : {"Command26", "Command4", "Command5"}) Click(*w, b);
-  EXPECT_TRUE(pty.drain().empty());
+  EXPECT_TRUE(pty.receive(100).empty());
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(w->RequestType, 0);
 }
@@ -135,7 +135,7 @@ TEST_F(CommandsTest, ClosedPortShowsTheMessageAfterTheCodeAndBlankingTookEffect)
   EXPECT_EQ(w->RequestType, 22);
   EXPECT_EQ(Child<QLineEdit>(*w, "PT_T1")->text(), " ");
   EXPECT_EQ(w->MonitorText(), before);
-  EXPECT_TRUE(pty.drain().empty());
+  EXPECT_TRUE(pty.receive(100).empty());
 }
 
 // A list write with nothing selected, or an entry that is not a number: a message, and nothing
@@ -175,7 +175,7 @@ TEST_F(CommandsTest, RefusedCommandsChangeNothing) {
     EXPECT_EQ(Child<QLineEdit>(*w, "PT_T1")->text(), "20.0");
     EXPECT_EQ(w->MonitorText(), monitor);
   }
-  EXPECT_TRUE(pty.drain().empty());
+  EXPECT_TRUE(pty.receive(100).empty());
 }
 
 TEST_F(CommandsTest, MonitorEchoAndClear) {
@@ -201,9 +201,9 @@ TEST_F(CommandsTest, MonitorEchoAndClear) {
 
   w->AllowMonitor = false;
   const QString before = w->MonitorText();
-  pty.drain();
+  pty.receive(100);
   Click(*w, "Command41");
-  EXPECT_EQ(pty.read(8).size(), 8u);
+  EXPECT_EQ(pty.receive().size(), 8u);
   EXPECT_EQ(w->MonitorText(), before);
 }
 

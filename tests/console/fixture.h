@@ -1,5 +1,5 @@
 // Shared set-up of the window tests: the application, an isolated settings store, message capture,
-// pseudo-terminals as serial lines, and a stepped tick for the port object.
+// ports mapped to pseudo-terminals, and a stepped tick for the port object.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,30 +16,7 @@
 
 #include "console/frmMain.h"
 #include "protocol/codec.h"
-
-// A pseudo-terminal: the window opens the slave by its path, the test plays the far end on the master.
-class Pty {
- public:
-  Pty();
-  ~Pty();
-  Pty(const Pty&) = delete;
-  Pty& operator=(const Pty&) = delete;
-
-  const QString& path() const { return path_; }
-  void write(const Bytes& bytes);
-  // Reads until `count` bytes have come or `timeoutMs` passed.
-  Bytes read(std::size_t count, int timeoutMs = 2000);
-  // Whatever arrives within `quietMs`.
-  Bytes drain(int quietMs = 100);
-  // The line settings the window's side has set: speed in bits per second and stop bits.
-  int speed() const;
-  int stopBits() const;
-
- private:
-  int master_ = -1;
-  int slave_ = -1;  // held so the line stays up between the window's opens
-  QString path_;
-};
+#include "pty_pair.h"  // Pty: a pseudo-terminal as a serial line, the test at the far end
 
 struct Message {
   QString text;

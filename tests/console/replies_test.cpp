@@ -21,7 +21,7 @@ class RepliesTest : public ConsoleTest {
   // Presses the button, then answers it with `reply` and lets the reply timer fire.
   void Exchange(const char* button, const Bytes& reply) {
     Click(*w, button);
-    pty.drain(10);
+    pty.receive(10);
     Deliver(*w, pty, reply);
     EXPECT_TRUE(w->replyTimer()->isActive());
     w->Timer1_Timer();
@@ -102,7 +102,7 @@ TEST_F(RepliesTest, AfterAWriteAReplyIsOnlyEchoed) {
 // Blocks whose frame events come close together are decoded once, as one collection.
 TEST_F(RepliesTest, TwoFrameEventsGiveOneDecodeAfterTheSecond) {
   Click(*w, "Command41");
-  pty.drain(10);
+  pty.receive(10);
   Deliver(*w, pty, HexBytes("01 03 02"));
   ASSERT_TRUE(w->replyTimer()->isActive());
   now += 50;  // 200 ms after the first event
@@ -118,7 +118,7 @@ TEST_F(RepliesTest, TwoFrameEventsGiveOneDecodeAfterTheSecond) {
 
 TEST_F(RepliesTest, DuringASearchTheWindowStandsAside) {
   Click(*w, "Command41");
-  pty.drain(10);
+  pty.receive(10);
   w->RequestType = -1;
   Deliver(*w, pty, HexBytes("01 03 02 00 EB F8 0B"));
   EXPECT_FALSE(w->replyTimer()->isActive());
