@@ -11,11 +11,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <map>
 
 #include "custom_baud_linux.h"
 #include "portmap.h"
 #include "sio.h"
+#include "sio_common.h"
 
 namespace {
 
@@ -33,12 +33,9 @@ struct Port {
   std::int32_t writeTimeoutMs = kDefaultWriteTimeoutMs;
 };
 
-std::map<std::int32_t, Port> openPorts;
+OpenPorts<Port> openPorts;
 
-Port* find(std::int32_t port) {
-  const auto it = openPorts.find(port);
-  return it == openPorts.end() ? nullptr : &it->second;
-}
+Port* find(std::int32_t port) { return openPorts.find(port); }
 
 std::int64_t nowMs() {
   timespec ts{};
@@ -62,7 +59,7 @@ bool setSpeed(termios& t, std::int32_t code) {
 std::int32_t setModemLine(std::int32_t port, int line, std::int32_t on) {
   Port* p = find(port);
   if (!p) return SIO_BADPORT;
-  if (on != 0 && on != 1) return SIO_BADPARM;
+  if (!validSwitch(on)) return SIO_BADPARM;
   int bits = line;
   if (ioctl(p->fd, on ? TIOCMBIS : TIOCMBIC, &bits) == 0) return SIO_OK;
   // A line without modem-control pins (a pty) has nothing to set.
@@ -106,7 +103,7 @@ std::int32_t sio_open(std::int32_t port) {
     ::close(fd);
     return SIO_OPENFAIL;
   }
-  openPorts[port] = Port{fd};
+  openPorts.add(port, Port{fd});
   return SIO_OK;
 }
 
@@ -118,16 +115,15 @@ std::int32_t sio_close(std::int32_t port) {
   tcflush(p->fd, TCOFLUSH);
   ioctl(p->fd, TIOCNXCL);
   ::close(p->fd);
-  openPorts.erase(port);
+  openPorts.remove(port);
   return SIO_OK;
 }
 
 std::int32_t sio_ioctl(std::int32_t port, std::int32_t baudCode, std::int32_t mode) {
   Port* p = find(port);
   if (!p) return SIO_BADPORT;
-  if (baudCode < 0 || baudCode >= 20 || (mode & ~0x1F) != 0) return SIO_BADPARM;
+  if (!validLine(baudCode, mode)) return SIO_BADPARM;
   const std::int32_t parity = mode & 0x18;
-  if (parity != P_NONE && parity != P_ODD && parity != P_EVEN) return SIO_BADPARM;
 
   constexpr tcflag_t kSizes[4] = {CS5, CS6, CS7, CS8};
   tcflag_t wanted = kSizes[mode & 3];
@@ -155,7 +151,7 @@ std::int32_t sio_ioctl(std::int32_t port, std::int32_t baudCode, std::int32_t mo
 std::int32_t sio_flowctrl(std::int32_t port, std::int32_t flow) {
   Port* p = find(port);
   if (!p) return SIO_BADPORT;
-  if ((flow & ~0xF) != 0) return SIO_BADPARM;
+  if (!validFlow(flow)) return SIO_BADPARM;
   termios t{};
   if (tcgetattr(p->fd, &t) != 0) return SIO_LINEFAIL;
   t.c_cflag = (flow & HW_FLOW) ? (t.c_cflag | CRTSCTS) : (t.c_cflag & ~CRTSCTS);
@@ -191,7 +187,7 @@ std::int32_t sio_GetWriteTimeouts(std::int32_t port, std::int32_t& ms) {
 std::int32_t sio_write(std::int32_t port, const std::uint8_t* buf, std::int32_t count) {
   Port* p = find(port);
   if (!p) return SIO_BADPORT;
-  if (count < 0 || (count > 0 && !buf)) return SIO_BADPARM;
+  if (!validBuffer(buf, count)) return SIO_BADPARM;
   const std::int64_t deadline = nowMs() + p->writeTimeoutMs;
   std::int32_t written = 0;
   std::int32_t failure = SIO_OK;
@@ -223,7 +219,7 @@ std::int32_t sio_write(std::int32_t port, const std::uint8_t* buf, std::int32_t 
 std::int32_t sio_read(std::int32_t port, std::uint8_t* buf, std::int32_t len) {
   Port* p = find(port);
   if (!p) return SIO_BADPORT;
-  if (len < 0 || (len > 0 && !buf)) return SIO_BADPARM;
+  if (!validBuffer(buf, len)) return SIO_BADPARM;
   if (len == 0) return 0;
   const ssize_t n = ::read(p->fd, buf, static_cast<size_t>(len));
   if (n > 0) return static_cast<std::int32_t>(n);

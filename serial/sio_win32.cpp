@@ -3,11 +3,11 @@
 // write time-out through WriteTotalTimeoutConstant; the open is exclusive by the system's rule.
 #include <windows.h>
 
-#include <map>
 #include <string>
 
 #include "portmap.h"
 #include "sio.h"
+#include "sio_common.h"
 
 namespace {
 
@@ -18,12 +18,9 @@ struct Port {
   std::int32_t writeTimeoutMs = kDefaultWriteTimeoutMs;
 };
 
-std::map<std::int32_t, Port> openPorts;
+OpenPorts<Port> openPorts;
 
-Port* find(std::int32_t port) {
-  const auto it = openPorts.find(port);
-  return it == openPorts.end() ? nullptr : &it->second;
-}
+Port* find(std::int32_t port) { return openPorts.find(port); }
 
 bool applyTimeouts(const Port& p) {
   COMMTIMEOUTS t{};
@@ -45,7 +42,7 @@ bool isHangup(DWORD error) {
 std::int32_t escape(std::int32_t port, DWORD setCode, DWORD clearCode, std::int32_t on) {
   Port* p = find(port);
   if (!p) return SIO_BADPORT;
-  if (on != 0 && on != 1) return SIO_BADPARM;
+  if (!validSwitch(on)) return SIO_BADPARM;
   return EscapeCommFunction(p->handle, on ? setCode : clearCode) ? SIO_OK : SIO_LINEFAIL;
 }
 
@@ -91,7 +88,7 @@ std::int32_t sio_open(std::int32_t port) {
     return SIO_OPENFAIL;
   }
   PurgeComm(handle, PURGE_RXCLEAR | PURGE_TXCLEAR);
-  openPorts[port] = p;
+  openPorts.add(port, p);
   return SIO_OK;
 }
 
@@ -100,16 +97,15 @@ std::int32_t sio_close(std::int32_t port) {
   if (!p) return SIO_BADPORT;
   PurgeComm(p->handle, PURGE_TXABORT | PURGE_TXCLEAR);
   CloseHandle(p->handle);
-  openPorts.erase(port);
+  openPorts.remove(port);
   return SIO_OK;
 }
 
 std::int32_t sio_ioctl(std::int32_t port, std::int32_t baudCode, std::int32_t mode) {
   Port* p = find(port);
   if (!p) return SIO_BADPORT;
-  if (baudCode < 0 || baudCode >= 20 || (mode & ~0x1F) != 0) return SIO_BADPARM;
+  if (!validLine(baudCode, mode)) return SIO_BADPARM;
   const std::int32_t parity = mode & 0x18;
-  if (parity != P_NONE && parity != P_ODD && parity != P_EVEN) return SIO_BADPARM;
 
   DCB dcb{};
   dcb.DCBlength = sizeof dcb;
@@ -125,7 +121,7 @@ std::int32_t sio_ioctl(std::int32_t port, std::int32_t baudCode, std::int32_t mo
 std::int32_t sio_flowctrl(std::int32_t port, std::int32_t flow) {
   Port* p = find(port);
   if (!p) return SIO_BADPORT;
-  if ((flow & ~0xF) != 0) return SIO_BADPARM;
+  if (!validFlow(flow)) return SIO_BADPARM;
   DCB dcb{};
   dcb.DCBlength = sizeof dcb;
   if (!GetCommState(p->handle, &dcb)) return SIO_LINEFAIL;
@@ -169,7 +165,7 @@ std::int32_t sio_GetWriteTimeouts(std::int32_t port, std::int32_t& ms) {
 std::int32_t sio_write(std::int32_t port, const std::uint8_t* buf, std::int32_t count) {
   Port* p = find(port);
   if (!p) return SIO_BADPORT;
-  if (count < 0 || (count > 0 && !buf)) return SIO_BADPARM;
+  if (!validBuffer(buf, count)) return SIO_BADPARM;
   if (count == 0) return 0;
   DWORD written = 0;
   if (!WriteFile(p->handle, buf, static_cast<DWORD>(count), &written, nullptr)) {
@@ -182,7 +178,7 @@ std::int32_t sio_write(std::int32_t port, const std::uint8_t* buf, std::int32_t 
 std::int32_t sio_read(std::int32_t port, std::uint8_t* buf, std::int32_t len) {
   Port* p = find(port);
   if (!p) return SIO_BADPORT;
-  if (len < 0 || (len > 0 && !buf)) return SIO_BADPARM;
+  if (!validBuffer(buf, len)) return SIO_BADPARM;
   if (len == 0) return 0;
   DWORD got = 0;
   if (!ReadFile(p->handle, buf, static_cast<DWORD>(len), &got, nullptr)) {
