@@ -9,12 +9,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
-#include <QTextBlock>
+#include <QShortcut>
 #include <QTextCursor>
 #include <QTimer>
 
 #include "appearance.h"
+#include "detect/cAutoComm.h"
 #include "layout.h"
 #include "protocol/codec.h"
 #include "protocol/commands.h"
@@ -59,7 +59,8 @@ frmMain::frmMain(Services services, QWidget* parent) : QWidget(parent, kWindowFl
 }
 
 frmMain::~frmMain() {
-  if (oComm) oComm->CloseComm();
+  oComm->CloseComm();
+  delete oAC;
   // The port object goes before the poll timer it was lent.
   delete oComm;
 }
@@ -152,10 +153,14 @@ void frmMain::ConnectCommands() {
   connect(Control<QPushButton>("Command4"), &QPushButton::clicked, Control<QTimer>("Timer2"), &QTimer::stop);
   connect(bt, &QComboBox::currentIndexChanged, this, &frmMain::ApplyBtRule);
   bt->installEventFilter(this);
+  // The search button stays hidden as designed; the shortcut presses it while it is enabled.
+  connect(Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
+  connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this), &QShortcut::activated, this, &frmMain::startAutoSearch);
 }
 
 void frmMain::Form_Load() {
   AllowMonitor = true;
+  oAC = NewDetector();  // idle until a search replaces it
   oComm = new cComm(services_.sio ? *services_.sio : systemSio(), services_.tick ? services_.tick : TickSource(systemTick));
   connect(oComm, &cComm::OnComm, this, &frmMain::oComm_OnComm);
   oComm->InitObject(timerPCComm);
@@ -183,6 +188,8 @@ void frmMain::Form_Load() {
 
 void frmMain::closeEvent(QCloseEvent* event) {
   oComm->CloseComm();
+  delete oAC;
+  oAC = nullptr;
   event->accept();
 }
 
@@ -312,9 +319,63 @@ void frmMain::ProcessReply() {
   if (AllowMonitor) AddMonitorLine(QStringLiteral("接收: \r\n") + Hex(RecvBytes));
 }
 
-void frmMain::startAutoSearch() { Command1_Click(); }
+void frmMain::startAutoSearch() {
+  if (Command1->isEnabled()) Command1->click();
+}
 
-void frmMain::Command1_Click() {}
+void frmMain::Command1_Click() {
+  bt->setCurrentIndex(0);
+  Control<QLineEdit>("fhGPRSaddr")->setText(QStringLiteral(" "));
+  const Bytes probe = BuildFrame("00 03 00 00 00 05");
+  Command1->setEnabled(false);
+  RequestType = -1;
+  if (oAC) oAC->deleteLater();
+  oAC = NewDetector();
+  oAC->InitComm(oComm, Timer1, probe);
+  oAC->StartAutoDetect();
+}
+
+cAutoComm* frmMain::NewDetector() {
+  auto* d = new cAutoComm(this);
+  connect(d, &cAutoComm::StartDetect, this, &frmMain::oAC_StartDetect);
+  connect(d, &cAutoComm::EndDetect, this, &frmMain::oAC_EndDetect);
+  connect(d, &cAutoComm::RecvData, this, &frmMain::oAC_RecvData);
+  connect(d, &cAutoComm::AllOK, this, &frmMain::oAC_AllOK);
+  return d;
+}
+
+void frmMain::oAC_StartDetect(std::int32_t CurCommPort, std::int32_t CurBaudrate) {
+  AddMonitorLine(QStringLiteral("开始检测: COM-%1, 波特率 = %2").arg(CurCommPort).arg(CurBaudrate));
+}
+
+void frmMain::oAC_EndDetect(std::int32_t CurCommPort, std::int32_t CurBaudrate, bool isOK) {
+  AddMonitorLine(QStringLiteral("完成检测: COM-%1, 波特率 = %2, ").arg(CurCommPort).arg(CurBaudrate) +
+                 (isOK ? QStringLiteral("通讯正常") : QStringLiteral("通讯超时")));
+}
+
+// The first answer ends the search: select where it came from in the port panel.
+void frmMain::oAC_RecvData(const Bytes& Data, bool& isContinue) {
+  AddMonitorLine(QStringLiteral("收到: \r\n    ") + QString::fromStdString(cAutoComm::GetHEXString(Data)));
+  isContinue = false;
+  const int port = ComboPort->findText(QStringLiteral("COM%1").arg(oAC->ComPort()), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+  if (port >= 0) ComboPort->setCurrentIndex(port);
+  for (int i = 0; i < Combt->count(); ++i) {
+    if (Combt->itemText(i).toInt() == oAC->Baudrate()) {
+      Combt->setCurrentIndex(i);
+      break;
+    }
+  }
+}
+
+void frmMain::oAC_AllOK() {
+  AddMonitorLine(QStringLiteral("检测完成!"));
+  // Raised from inside the detector's own step, which must return before the detector goes.
+  oAC->deleteLater();
+  oAC = nullptr;
+  // Later replies are gathered at the design interval whatever the search left.
+  Timer1->setInterval(layout::kReplyTimerMs);
+  Command1->setEnabled(true);
+}
 
 void frmMain::ShowMessage(const QString& text, const QString& caption, QMessageBox::Icon icon) {
   if (services_.message) {

@@ -74,6 +74,11 @@ class frmMain : public QWidget {
   void cmdOpenPort_Click();
   void cmdClosePort_Click();
   void Command1_Click();
+  cAutoComm* NewDetector();
+  void oAC_StartDetect(std::int32_t CurCommPort, std::int32_t CurBaudrate);
+  void oAC_EndDetect(std::int32_t CurCommPort, std::int32_t CurBaudrate, bool isOK);
+  void oAC_RecvData(const std::vector<std::uint8_t>& Data, bool& isContinue);
+  void oAC_AllOK();
   void ShowMessage(const QString& text, const QString& caption, QMessageBox::Icon icon);
 
   template <class T>

@@ -133,7 +133,7 @@ std::vector<ControlSpec> BuildTable() {
                .visible = false});
 
   t.push_back({.kind = Kind::Timer, .name = "timerPCComm"});
-  t.push_back({.kind = Kind::Timer, .name = "Timer1", .interval = 300});
+  t.push_back({.kind = Kind::Timer, .name = "Timer1", .interval = kReplyTimerMs});
   t.push_back({.kind = Kind::Timer, .name = "Timer2", .interval = 300});
   return t;
 }

@@ -16,6 +16,7 @@ inline constexpr int kClientWidthTwips = 8685;
 inline constexpr int kClientHeightTwips = 11115;
 inline constexpr double kWindowPt = 14.25;
 inline constexpr double kDefaultPt = 10.5;  // controls whose design names no size
+inline constexpr int kReplyTimerMs = 300;   // Timer1's design interval
 
 struct ControlSpec {
   Kind kind = Kind::Label;

@@ -32,17 +32,30 @@ void ConsoleTest::SetUp() {
   QSettings(QStringLiteral("tmx1808-console"), QStringLiteral("tmx1808-console")).remove(QStringLiteral("Config"));
 }
 
-std::unique_ptr<frmMain> ConsoleTest::MakeWindow(const std::vector<Pty*>& ptys, const std::vector<int>& numbers) {
+void ConsoleTest::MapPorts(const std::vector<Pty*>& ptys, const std::vector<int>& numbers) {
   QStringList map;
   for (std::size_t i = 0; i < ptys.size(); ++i)
     map << QStringLiteral("%1=%2").arg(i < numbers.size() ? numbers[i] : int(i) + 1).arg(QString::fromStdString(ptys[i]->path()));
   qputenv("TMX1808_PORTS", map.join(';').toLocal8Bit());
+}
+
+frmMain::Services ConsoleTest::Capture(bool steppedTick) {
   frmMain::Services s;
   s.message = [this](const QString& text, const QString& caption, QMessageBox::Icon icon) {
     messages.push_back({text, caption, icon});
   };
-  s.tick = [this] { return now; };
-  return std::make_unique<frmMain>(s);
+  if (steppedTick) s.tick = [this] { return now; };
+  return s;
+}
+
+std::unique_ptr<frmMain> ConsoleTest::MakeWindow(const std::vector<Pty*>& ptys, const std::vector<int>& numbers) {
+  MapPorts(ptys, numbers);
+  return std::make_unique<frmMain>(Capture(true));
+}
+
+std::unique_ptr<frmMain> ConsoleTest::MakeRealTimeWindow(const std::vector<Pty*>& ptys, const std::vector<int>& numbers) {
+  MapPorts(ptys, numbers);
+  return std::make_unique<frmMain>(Capture(false));
 }
 
 void ConsoleTest::Open(frmMain& w, int entry, const QString& rate) {

@@ -30,6 +30,8 @@ class ConsoleTest : public ::testing::Test {
 
   // A window whose port list is exactly `ptys`, as COM1, COM2, ... unless `numbers` names them.
   std::unique_ptr<frmMain> MakeWindow(const std::vector<Pty*>& ptys = {}, const std::vector<int>& numbers = {});
+  // The same on the system's tick, for tests that let the window's timers run in real time.
+  std::unique_ptr<frmMain> MakeRealTimeWindow(const std::vector<Pty*>& ptys, const std::vector<int>& numbers = {});
   // Selects the port entry and the PC rate, then presses "打开".
   void Open(frmMain& w, int entry = 0, const QString& rate = "9600");
   // Feeds `bytes` to the window's port and polls until they are collected, then lets the
@@ -48,6 +50,9 @@ class ConsoleTest : public ::testing::Test {
     Child<QComboBox>(w, list)->setCurrentIndex(position);
   }
   static QStringList MonitorLines(const frmMain& w);
+
+  frmMain::Services Capture(bool steppedTick);
+  static void MapPorts(const std::vector<Pty*>& ptys, const std::vector<int>& numbers);
 
   std::vector<Message> messages;
   std::int32_t now = 100000;  // the port object's tick, stepped by the test

@@ -1,0 +1,69 @@
+// The window's side of the port and baud-rate search, with the test playing the module on a pty.
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+
+#include "fixture.h"
+#include "serial/cComm.h"
+
+namespace {
+
+using SearchTest = ConsoleTest;
+
+// Ports 1 and 2 do not exist; on port 3 the test answers the first probe, at 300.
+TEST_F(SearchTest, AnAnswerSelectsItsPortAndRateAndEndsTheSearch) {
+  Pty module;
+  auto w = MakeRealTimeWindow({&module}, {3});
+  const Bytes answer = BuildFrame("00 03 0A 00 01 00 1F 00 05 00 00 00 00");
+  Bytes probe;
+  QObject::connect(w->comm(), &cComm::OnSend, [&](const std::vector<std::uint8_t>& sent) {
+    probe = sent;
+    module.send(answer);
+  });
+  w->AddMonitorLine("x");
+  Select(*w, "bt", 11);
+  w->RequestType = 22;
+  w->startAutoSearch();
+  EXPECT_EQ(w->RequestType, -1);
+  EXPECT_EQ(Child<QComboBox>(*w, "bt")->currentText(), "300");
+  EXPECT_EQ(Child<QLineEdit>(*w, "fhGPRSaddr")->text(), " ");
+  EXPECT_FALSE(Child<QPushButton>(*w, "Command1")->isEnabled());
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Child<QPushButton>(*w, "Command1")->isEnabled(); }, 5000));
+  EXPECT_EQ(Hex(probe), "00 03 00 00 00 05 84 18");
+  QStringList lines = MonitorLines(*w);
+  lines = lines.mid(lines.indexOf("x") + 1);
+  EXPECT_EQ(lines, QStringList({"开始检测: COM-1, 波特率 = 300", "完成检测: COM-1, 波特率 = 300, 通讯超时",
+                                "开始检测: COM-2, 波特率 = 300", "完成检测: COM-2, 波特率 = 300, 通讯超时",
+                                "开始检测: COM-3, 波特率 = 300", "收到: ", "    " + QString::fromStdString(Hex(answer)),
+                                "完成检测: COM-3, 波特率 = 300, 通讯正常", "检测完成!", ""}));
+  EXPECT_EQ(Child<QComboBox>(*w, "ComboPort")->currentText(), "COM3");
+  EXPECT_EQ(Child<QComboBox>(*w, "Combt")->currentText(), "300");
+  EXPECT_FALSE(w->replyTimer()->isActive());
+  EXPECT_EQ(w->replyTimer()->interval(), 300);
+  EXPECT_EQ(w->RequestType, -1);
+  EXPECT_FALSE(w->comm()->PortOpen());
+  // The detector went with the search; nothing of it runs on.
+  const QString after = w->MonitorText();
+  QTest::qWait(400);
+  EXPECT_EQ(w->MonitorText(), after);
+}
+
+// Ctrl+F presses the hidden Command1, so only while the port is closed.
+TEST_F(SearchTest, CtrlFStartsTheSearchOnlyWhileThePortIsClosed) {
+  Pty line;
+  auto w = MakeWindow({&line});
+  w->show();
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  Open(*w);
+  QTest::keyClick(w.get(), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(w->RequestType, 0);
+  Click(*w, "cmdClosePort");
+  QTest::keyClick(w.get(), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(w->RequestType, -1);
+  EXPECT_FALSE(Child<QPushButton>(*w, "Command1")->isEnabled());
+  EXPECT_TRUE(w->replyTimer()->isActive());
+}
+
+}  // namespace
