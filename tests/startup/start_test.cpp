@@ -67,6 +67,18 @@ TEST_F(StartTest, EarlyClickOnSplash_StillBringsUpTheConsole) {
   EXPECT_EQ(shownMainWindows().size(), 1);
 }
 
+TEST_F(StartTest, AutoSearch_StartsOnceTheMainWindowIsShown) {
+  for (const bool autoSearch : {false, true}) {
+    splash = Module1::Main(autoSearch);
+    stepTo(15);
+    const QList<frmMain*> mains = shownMainWindows();
+    ASSERT_EQ(mains.size(), 1);
+    EXPECT_EQ(mains[0]->RequestType, autoSearch ? -1 : 0) << "autoSearch " << autoSearch;
+    QApplication::closeAllWindows();
+    runDeferredDeletes();
+  }
+}
+
 struct CommandLineCase {
   QStringList args;
   int exitCode;
