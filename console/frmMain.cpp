@@ -188,7 +188,8 @@ void frmMain::Form_Load() {
 
 void frmMain::closeEvent(QCloseEvent* event) {
   oComm->CloseComm();
-  delete oAC;
+  // A search step may be letting events run right now; the detector goes once it has returned.
+  if (oAC) oAC->deleteLater();
   oAC = nullptr;
   event->accept();
 }
