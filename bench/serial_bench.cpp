@@ -18,9 +18,9 @@ namespace {
 // Sets or unsets TMX1808_PORTS for one benchmark and puts back what was there.
 class PortsEnv {
  public:
-  explicit PortsEnv(const std::optional<std::string>& spec) {
+  explicit PortsEnv(const std::optional<std::string>& portMap) {
     if (const char* old = std::getenv("TMX1808_PORTS")) saved_ = old;
-    if (spec) setenv("TMX1808_PORTS", spec->c_str(), 1);
+    if (portMap) setenv("TMX1808_PORTS", portMap->c_str(), 1);
     else unsetenv("TMX1808_PORTS");
     sio_refreshPortMap();
   }
@@ -51,9 +51,9 @@ BENCHMARK(BM_PortListDefaultDiscovery)->Unit(benchmark::kMillisecond);
 
 void BM_PortListFourPtys(benchmark::State& state) {
   std::array<Pty, 4> lines;
-  std::string spec;
-  for (std::size_t i = 0; i < lines.size(); ++i) spec += std::to_string(i + 1) + "=" + lines[i].path() + ";";
-  PortsEnv env(spec);
+  std::string portMap;
+  for (std::size_t i = 0; i < lines.size(); ++i) portMap += std::to_string(i + 1) + "=" + lines[i].path() + ";";
+  PortsEnv env(portMap);
   cComm comm;
   portList(state, comm);
 }

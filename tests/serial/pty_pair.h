@@ -69,7 +69,7 @@ class Pty {
 };
 
 // Points the port map at the given text, as a script or test would.
-inline void usePorts(const std::string& spec) {
-  setenv("TMX1808_PORTS", spec.c_str(), 1);
+inline void usePorts(const std::string& portMap) {
+  setenv("TMX1808_PORTS", portMap.c_str(), 1);
   sio_refreshPortMap();
 }
