@@ -6,7 +6,8 @@
 #include <QEventLoop>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer runtime (sanitizer/allocator_interface.h, which not every compiler ships).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 void LiveTest::StartSim(std::vector<std::string> options) {
