@@ -2,6 +2,8 @@
 // no display, and a settings store of its own so the user's remembered port stays untouched.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -17,3 +19,12 @@ struct BenchApp {
   QTemporaryDir config;
   std::unique_ptr<QApplication> app;
 };
+
+// main() of a console benchmark: the application above, then every benchmark registered.
+inline int RunBenchmarks(int argc, char** argv) {
+  BenchApp app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -43,9 +43,6 @@ BENCHMARK(BM_MonitorLines)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  BenchApp app(argc, argv);
   setenv("TMX1808_PORTS", "", 1);  // no port list to probe: only the monitor is measured
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  return RunBenchmarks(argc, argv);
 }

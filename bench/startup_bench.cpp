@@ -110,10 +110,5 @@ BENCHMARK(BM_StartToMainWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   if (const char* started = std::getenv(kStartedEnv)) return RunChild(argc, argv, std::atoll(started));
   self = argv[0];
-  {
-    BenchApp config(argc, argv);  // the children inherit its settings directory and platform
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-  }
+  return RunBenchmarks(argc, argv);  // the children inherit its settings directory and platform
 }
