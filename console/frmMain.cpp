@@ -76,6 +76,8 @@ void frmMain::BuildLayout() {
   for (const layout::ControlSpec& c : layout::Table()) {
     if (c.kind == Kind::Timer) {
       auto* t = new QTimer(this);
+      // Coarse timers may fire 5 % late: that would stretch the frame gap and the reply wait.
+      t->setTimerType(Qt::PreciseTimer);
       t->setObjectName(c.name);
       if (c.interval > 0) t->setInterval(c.interval);
       continue;

@@ -40,6 +40,7 @@ frmSplash::frmSplash(QWidget* parent)
 
   Timer1->setObjectName("Timer1");
   Timer1->setInterval(100);
+  Timer1->setTimerType(Qt::PreciseTimer);  // 15 coarse ticks could add 75 ms to the start
   connect(Timer1, &QTimer::timeout, this, &frmSplash::Timer1_Timer);
 
   Frame1->setObjectName("Frame1");
