@@ -6,13 +6,19 @@
 #include "Module1.h"
 #include "appearance.h"
 
-int main(int argc, char* argv[]) {
-  QApplication app(argc, argv);
-  // Settings live under the executable's own name.
-  QApplication::setApplicationName(QFileInfo(QApplication::applicationFilePath()).completeBaseName());
-  QApplication::setApplicationVersion(QStringLiteral(TMX_VERSION));
-  QApplication::setWindowIcon(AppIcon());
+namespace {
 
+// Settings live under the executable's own name.
+void nameApplication() {
+  QCoreApplication::setApplicationName(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+  QCoreApplication::setApplicationVersion(QStringLiteral(TMX_VERSION));
+}
+
+// Parsed before the window system is touched, so --help and --version also answer over ssh
+// without a display. Exits for --help, --version and unknown options; gives --auto-search.
+bool parseCommandLine(int argc, char* argv[]) {
+  QCoreApplication app(argc, argv);
+  nameApplication();
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("TMX1808 温度变送模块调试软件"));
   parser.addHelpOption();
@@ -22,7 +28,16 @@ int main(int argc, char* argv[]) {
       QStringLiteral("Search COM1 to COM16 at every baud rate for a module once the main window is shown."));
   parser.addOption(autoSearch);
   parser.process(app);
+  return parser.isSet(autoSearch);
+}
 
-  Module1::Main(parser.isSet(autoSearch));
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  const bool autoSearch = parseCommandLine(argc, argv);
+  QApplication app(argc, argv);
+  nameApplication();
+  QApplication::setWindowIcon(AppIcon());
+  Module1::Main(autoSearch);
   return QApplication::exec();
 }

@@ -85,7 +85,10 @@ struct CommandLineCase {
   const char* inOutput;
 };
 
-TEST(ConsoleCommandLine, HelpVersionAndUnknownOptions) {
+// Run as over ssh: no display and no platform chosen, so the answers must come before any window.
+TEST(ConsoleCommandLine, HelpVersionAndUnknownOptionsWithoutADisplay) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(name);
   const CommandLineCase cases[] = {
       {{"--version"}, 0, "tmx1808-console 1.0"},
       {{"--help"}, 0, "--auto-search"},
@@ -93,6 +96,7 @@ TEST(ConsoleCommandLine, HelpVersionAndUnknownOptions) {
   };
   for (const auto& c : cases) {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(CONSOLE_EXE, c.args);
     ASSERT_TRUE(p.waitForFinished(20000)) << c.args.join(' ').toStdString();
     const QString output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
