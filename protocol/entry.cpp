@@ -11,10 +11,12 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 std::optional<double> ParseDecimal(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  // One sign at most; from_chars takes no '+', so it is dropped here.
+  const bool plus = !text.empty() && text.front() == '+';
+  if (plus) text.remove_prefix(1);
 
   // Check the form here: from_chars alone would also take "inf", "nan" and exponents.
-  std::size_t i = (!text.empty() && text.front() == '-') ? 1 : 0;
+  std::size_t i = (!plus && !text.empty() && text.front() == '-') ? 1 : 0;
   std::size_t digits = 0;
   for (; i < text.size() && IsDigit(text[i]); ++i) ++digits;
   if (i < text.size() && text[i] == '.') {

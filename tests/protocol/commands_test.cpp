@@ -218,6 +218,7 @@ TEST(BuildRequest, RefusesEntriesThatAreNotNumbersInRange) {
       {"Command10", Offset("3276.8"), offset},  {"Command10", Offset("3276.75"), offset},
       {"Command10", Offset("-3276.9"), offset}, {"Command10", Offset("inf"), offset},
       {"Command10", Offset("1.2.3"), offset},   {"Command10", Offset("."), offset},
+      {"Command10", Offset("+-1.5"), offset},   {"Command41", Station("+-0"), station},
       {"Command27", ErrorOut(" "), errorOut},   {"Command27", ErrorOut("nan"), errorOut},
       // Slaveaddr comes before the value entry.
       {"Command27", [](CommandInputs& in) { in.Slaveaddr = "x"; in.ERRoutdata = "x"; }, station},
