@@ -92,7 +92,9 @@ TEST(ConsoleCommandLine, HelpVersionAndUnknownOptionsWithoutADisplay) {
   const CommandLineCase cases[] = {
       {{"--version"}, 0, "tmx1808-console 1.0"},
       {{"--help"}, 0, "--auto-search"},
-      {{"--no-such-option"}, 1, "Unknown option 'no-such-option'"},
+      // Qt's own options go to Qt (also those whose letters include -h or -v); only the rest is ours.
+      {{"-platform", "offscreen", "--no-such-option"}, 1, "Unknown option 'no-such-option'"},
+      {{"-platformtheme", "x", "-reverse", "--version"}, 0, "tmx1808-console 1.0"},
   };
   for (const auto& c : cases) {
     QProcess p;
