@@ -64,6 +64,7 @@ Server::Server(int lineFd, Module& module, const ServerOptions& options)
   }
   // The whole frame is already in the socket: a short one must fail at once, not wait.
   modbus_set_byte_timeout(ctx_, 0, 2000);
+  modbus_set_indication_timeout(ctx_, 0, 2000);
 }
 
 Server::~Server() {
@@ -89,14 +90,13 @@ std::int64_t Server::NowMs(Clock::time_point now) const { return duration_cast<m
 
 bool Server::Run(volatile sig_atomic_t& stop, const sigset_t& waitMask) {
   std::uint8_t buf[4096];
-  std::size_t rxTotal = 0;
   while (!stop) {
     Clock::time_point now = Clock::now();
     std::optional<Clock::time_point> wake;
     auto wakeAt = [&](Clock::time_point t) {
       if (!wake || t < *wake) wake = t;
     };
-    if (rxTotal > 0) wakeAt(lastRx_ + Gap());
+    if (rxTotal_ > 0) wakeAt(lastRx_ + Gap());
     if (reply_ && !waitWritable_) wakeAt(options_.pace && !options_.device ? reply_->start + CharTime() * static_cast<long>(reply_->sent) : reply_->start);
     if (noiseLeft_ != 0 && !waitWritable_) wakeAt(noiseNext_);
     timespec ts{};
@@ -120,7 +120,7 @@ bool Server::Run(volatile sig_atomic_t& stop, const sigset_t& waitMask) {
         if (now >= silentUntil_) {
           const std::size_t keep = std::min<std::size_t>(got, kMaxFrame - std::min(kMaxFrame, rx_.size()));
           rx_.insert(rx_.end(), buf, buf + keep);
-          rxTotal += got;
+          rxTotal_ += got;
         }
         lastRx_ = now;
       } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
@@ -131,14 +131,14 @@ bool Server::Run(volatile sig_atomic_t& stop, const sigset_t& waitMask) {
       std::fprintf(stderr, "tmx1808-sim: the line hung up\n");
       return false;
     }
-    if (rxTotal > 0 && now - lastRx_ >= Gap()) {
-      if (rxTotal > kMaxFrame) {
-        Logf("ignored: %zu bytes without a gap", rxTotal);
+    if (rxTotal_ > 0 && now - lastRx_ >= Gap()) {
+      if (rxTotal_ > kMaxFrame) {
+        Logf("ignored: %zu bytes without a gap", rxTotal_);
       } else {
         HandleFrame(rx_, now);
       }
       rx_.clear();
-      rxTotal = 0;
+      rxTotal_ = 0;
     }
     if (!PumpReply(now)) return false;
     PumpNoise(now);
@@ -166,10 +166,12 @@ void Server::HandleFrame(const Bytes& frame, Clock::time_point now) {
   Bytes req;
   if (!Parse(frame, req)) return;
   if (req[0] == 0 && options_.broadcastZero) {
-    const std::uint16_t addr = req[2] << 8 | req[3], value = req[4] << 8 | req[5];
     if (req[1] != 0x06) {
       Log("ignored: broadcast that is not a write");
-    } else if (module_.CheckWrite(addr, value) != kOk) {
+      return;
+    }
+    const std::uint16_t addr = req[2] << 8 | req[3], value = req[4] << 8 | req[5];
+    if (module_.CheckWrite(addr, value) != kOk) {
       Log("ignored: broadcast write refused");
     } else {
       Log("broadcast write applied, not answered");
@@ -204,7 +206,10 @@ bool Server::Parse(const Bytes& frame, Bytes& req) {
 
 void Server::Answer(Bytes& req, Clock::time_point now) {
   const std::uint8_t function = req[1];
-  const std::uint16_t addr = req[2] << 8 | req[3], word = req[4] << 8 | req[5];
+  // Only 03 and 06 carry a register and a word; other requests may be as short as four bytes.
+  const bool registerRequest = function == 0x03 || function == 0x06;
+  const std::uint16_t addr = registerRequest ? req[2] << 8 | req[3] : 0;
+  const std::uint16_t word = registerRequest ? req[4] << 8 | req[5] : 0;
   std::optional<std::pair<std::uint16_t, std::uint16_t>> write;
   int rc;
   if (function == 0x03) {
@@ -279,8 +284,10 @@ void Server::Apply(std::uint16_t addr, std::uint16_t value, Clock::time_point no
       break;
     }
     case AfterEffect::Restart:
+      // A request begun while the reply went out is lost in the restart.
       silentUntil_ = now + kRestartSilence;
       rx_.clear();
+      rxTotal_ = 0;
       Log("restarting: silent for 1 s");
       break;
     case AfterEffect::None:

@@ -73,6 +73,7 @@ class Server {
   int theirs_ = -1;
   Clock::time_point started_;
   Bytes rx_;
+  std::size_t rxTotal_ = 0;  // bytes since the last gap, also those past the longest frame
   Clock::time_point lastRx_;
   std::optional<Reply> reply_;
   Clock::time_point silentUntil_;

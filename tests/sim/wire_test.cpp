@@ -107,6 +107,7 @@ TEST_F(SimWire, ExceptionReplies) {
       {"01 06 00 DD 00 02", "01 86 03"},  // not an input-type code
       {"01 06 02 F8 00 80", "01 86 03"},  // offset 12.8
       {"01 04 00 28 00 01", "01 84 01"},  // only 03 and 06
+      {"01 07", "01 87 01"},              // a request with no register at all
   };
   for (const auto& c : cases) ExpectReply(c.request, c.reply);
   ExpectReply("01 03 00 1E 00 01", "01 03 02 00 01");  // nothing was changed
@@ -180,6 +181,24 @@ TEST_F(SimWire, RestartIsSilentForAboutASecond) {
 }
 
 TEST_F(SimWire, StopsCleanlyOnSigterm) { EXPECT_EQ(sim.stop(), 0); }
+
+// A byte that arrives while the restart's reply is still going out belongs to no request:
+// the module restarts, drops it, and is back after its silence.
+TEST(SimRestart, ByteDuringTheReplyIsDropped) {
+  SimProcess sim({"--baud", "300"});  // 33 ms a byte: the reply takes a quarter of a second
+  SimLine line(sim.devicePath(), 300);
+  line.send(F("01 06 00 25 " + Hex(kRestartKey)));
+  Bytes reply;
+  while (reply.size() < 6) {
+    const Bytes got = line.receive(1000, 10);
+    ASSERT_FALSE(got.empty()) << GetHEXString(reply);
+    reply.insert(reply.end(), got.begin(), got.end());
+  }
+  line.send({0x01});  // the station's own address, as the start of a request
+  std::this_thread::sleep_for(milliseconds(1200));
+  EXPECT_EQ(GetHEXString(line.exchange(F("01 03 00 1E 00 01"), 1000)), GetHEXString(F("01 03 02 00 01")));
+  EXPECT_EQ(sim.stop(), 0);
+}
 
 class SimBroadcast : public SimWire {
  protected:

@@ -93,8 +93,18 @@ bool SimProcess::waitForLine(const std::string& text, int timeoutMs) const {
 int SimProcess::stop() {
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
+    // A simulator that does not end on SIGTERM is killed, so a test never waits on it for good.
     int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    pid_t done = 0;
+    for (int i = 0; i < 500 && done == 0; ++i) {
+      done = waitpid(pid_, &status, WNOHANG);
+      if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (done < 0 && errno == EINTR) done = 0;
+    }
+    if (done <= 0) {
+      kill(pid_, SIGKILL);
+      while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+      }
     }
     exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     pid_ = -1;

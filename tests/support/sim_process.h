@@ -27,7 +27,7 @@ class SimProcess {
   // Waits until a printed line contains text; false when none did within timeoutMs.
   bool waitForLine(const std::string& text, int timeoutMs = 2000) const;
 
-  // Stops it with SIGTERM; its exit code, or -1 when it ended by a signal. Idempotent.
+  // Stops it with SIGTERM (SIGKILL after 5 s); its exit code, or -1 when it ended by a signal. Idempotent.
   int stop();
 
   static const char* binaryPath();
