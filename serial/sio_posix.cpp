@@ -53,6 +53,9 @@ bool isPty(int fd) {
 
 bool setSpeed(termios& t, std::int32_t code) {
   const speed_t s = kSpeeds[code] ? kSpeeds[code] : B9600;
+  // cfsetispeed leaves the kernel's own input-speed bits alone: a custom rate set before (here or by
+  // another program) would go on as a split input speed. Zero makes input follow output.
+  t.c_cflag &= ~CIBAUD;
   return cfsetispeed(&t, s) == 0 && cfsetospeed(&t, s) == 0;
 }
 

@@ -37,6 +37,8 @@ class Pty {
   Pty& operator=(const Pty&) = delete;
 
   const std::string& path() const { return path_; }
+  // The test's own handle on the line, for looking at its settings.
+  int slave() const { return slave_; }
 
   void send(const std::vector<std::uint8_t>& bytes) {
     if (::write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))

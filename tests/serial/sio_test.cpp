@@ -36,6 +36,11 @@ TEST_F(SioTest, OpensConfiguresWritesReadsAndCloses) {
   EXPECT_EQ(sio_getbaud(1), 7200);
   EXPECT_EQ(sio_ioctl(1, 16, BIT_8), SIO_OK);
   EXPECT_EQ(sio_getbaud(1), 115200);
+  termios t{};
+  ASSERT_EQ(tcgetattr(line.slave(), &t), 0);
+  EXPECT_EQ(cfgetospeed(&t), B115200);
+  // The input speed follows the output speed (CIBAUD 0), also after the custom 7200.
+  EXPECT_EQ(t.c_cflag & CIBAUD, 0u);
   EXPECT_EQ(sio_flowctrl(1, 0), SIO_OK);
   EXPECT_EQ(sio_DTR(1, 1), SIO_OK);
   EXPECT_EQ(sio_RTS(1, 1), SIO_OK);
