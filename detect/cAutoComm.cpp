@@ -60,6 +60,9 @@ void cAutoComm::oTimer_Timer() {
 
 void cAutoComm::oComm_OnComm() {
   if (ComPort_ == 0) return;  // no probe sent yet: whatever ended is earlier traffic
+  // Nothing collected since the probe: the end of a frame dropped before it (the port object's frame
+  // runs on across the close), which must not cut this attempt's wait short.
+  if (oComm->DataLen() == 0) return;
   restartTimer(kAnswerSettleMs);
   DetectState = 3;
 }

@@ -39,7 +39,8 @@ class cAutoComm : public QObject {
 
   // One step of the search; the lent timer's tick runs it, tests may call it directly.
   void oTimer_Timer();
-  // Frame complete on the port: take the answer 300 ms after the last one (none before the first probe).
+  // Frame complete on the port: take the answer 300 ms after the last one (none before the first
+  // probe, nor while nothing has been collected since the probe).
   void oComm_OnComm();
 
   // The frame codec's operations, offered here as well.

@@ -402,6 +402,28 @@ TEST_F(Detect, EndlessBytesEndTheAttemptAfterOneLongerWait) {
   for (const auto& line : lines()) EXPECT_EQ(line.rfind("recv", 0), std::string::npos) << line;
 }
 
+TEST_F(Detect, FrameEndLeftFromTheLastPortDoesNotCutTheNextAttemptShort) {
+  // Port 1 streams without pause (a device chattering at another rate), so each attempt there closes
+  // with a frame still under way. The module on port 2 answers at 300, its bytes spread over the line
+  // time as a real line brings them.
+  sio.openable = {1, 2};
+  sio.module = [this](std::int32_t port, std::int32_t rate) {
+    if (port == 1)
+      for (std::int32_t t = now; t < now + 3000; t += 50) sio.arrive(1, {0x55}, t);
+    if (port == 2 && rate == 300)
+      for (std::size_t i = 0; i < kAnswer.size(); ++i)
+        sio.arrive(2, {kAnswer[i]}, now + 280 + 33 * static_cast<std::int32_t>(i));
+    return Bytes{};
+  };
+  start();
+  run();
+
+  const auto all = lines();
+  ASSERT_GE(all.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(all.end() - 4, all.end()),
+            (std::vector<std::string>{"start 2 300", "recv 2 300: " + GetHEXString(kAnswer), "end 2 300 ok", "done"}));
+}
+
 TEST_F(Detect, ContinueAnswerGoesOnWithTheNextRate) {
   sio.openable = {1};
   sio.module = [](std::int32_t, std::int32_t rate) { return rate <= 600 ? kAnswer : Bytes{}; };
