@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -181,6 +182,13 @@ TEST_F(SimWire, RestartIsSilentForAboutASecond) {
 }
 
 TEST_F(SimWire, StopsCleanlyOnSigterm) { EXPECT_EQ(sim.stop(), 0); }
+
+// A simulator that cannot start is reported at once, and nothing is left running.
+TEST(SimStart, FailureThrowsWithoutWaiting) {
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(SimProcess({"--station", "0"}), std::runtime_error);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
 
 // A byte that arrives while the restart's reply is still going out belongs to no request:
 // the module restarts, drops it, and is back after its silence.
