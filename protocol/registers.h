@@ -1,5 +1,5 @@
 // The TMX1808's holding registers as the console uses them, and the request codes
-// that the console's commands leave in RequestType. Shared with the simulator.
+// that the console's commands leave in RequestType.
 #pragma once
 
 #include <array>
