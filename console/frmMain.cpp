@@ -190,9 +190,23 @@ void frmMain::Form_Load() {
 
 void frmMain::closeEvent(QCloseEvent* event) {
   oComm->CloseComm();
-  // A search step may be letting events run right now; the detector goes once it has returned.
-  if (oAC) oAC->deleteLater();
-  oAC = nullptr;
+  if (oAC) {
+    // A search step may be letting events run right now, and any release posted from in here
+    // can fall due before that step returns. So the search ends by taking the timer and the port
+    // from the detector; the detector itself goes with the window.
+    Timer1->disconnect(oAC);
+    oComm->disconnect(oAC);
+    oAC->disconnect(this);
+    Timer1->stop();
+    // That step may still reopen the port and restart the timer before it returns.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          oComm->CloseComm();
+          Timer1->stop();
+        },
+        Qt::QueuedConnection);
+  }
   event->accept();
 }
 

@@ -3,6 +3,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "detect/cAutoComm.h"
 #include "fixture.h"
 #include "serial/cComm.h"
 
@@ -64,6 +65,27 @@ TEST_F(SearchTest, CtrlFStartsTheSearchOnlyWhileThePortIsClosed) {
   EXPECT_EQ(w->RequestType, -1);
   EXPECT_FALSE(Child<QPushButton>(*w, "Command1")->isEnabled());
   EXPECT_TRUE(w->replyTimer()->isActive());
+}
+
+// The user closes the window while a search step is letting events run: the step must return
+// unharmed, and the search must not go on behind the closed window.
+TEST_F(SearchTest, ClosingTheWindowDuringASearchStepEndsTheSearch) {
+  Pty line;
+  auto w = MakeRealTimeWindow({&line});
+  w->startAutoSearch();
+  cAutoComm* detector = w->findChildren<cAutoComm*>().last();
+  QString atClose;
+  QObject::connect(detector, &cAutoComm::StartDetect, w.get(), [&] {
+    if (!atClose.isNull()) return;
+    atClose = w->MonitorText();
+    // Handled by the step's first round of pending events, before it opens the port.
+    QMetaObject::invokeMethod(w.get(), &QWidget::close, Qt::QueuedConnection);
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !atClose.isNull(); }, 2000));
+  QTest::qWait(1500);  // longer than the wait at 300 and a step after it
+  EXPECT_FALSE(w->comm()->PortOpen());
+  EXPECT_FALSE(w->replyTimer()->isActive());
+  EXPECT_EQ(w->MonitorText(), atClose);
 }
 
 }  // namespace
