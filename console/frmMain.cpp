@@ -191,21 +191,10 @@ void frmMain::Form_Load() {
 void frmMain::closeEvent(QCloseEvent* event) {
   oComm->CloseComm();
   if (oAC) {
-    // A search step may be letting events run right now, and any release posted from in here
-    // can fall due before that step returns. So the search ends by taking the timer and the port
-    // from the detector; the detector itself goes with the window.
-    Timer1->disconnect(oAC);
-    oComm->disconnect(oAC);
-    oAC->disconnect(this);
+    // A search step may be letting events run right now: detached, it ends there without
+    // reopening the port or restarting the timer. The detector itself goes with the window.
+    oAC->Detach();
     Timer1->stop();
-    // That step may still reopen the port and restart the timer before it returns.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          oComm->CloseComm();
-          Timer1->stop();
-        },
-        Qt::QueuedConnection);
   }
   event->accept();
 }
@@ -346,7 +335,10 @@ void frmMain::Command1_Click() {
   const Bytes probe = BuildFrame("00 03 00 00 00 05");
   Command1->setEnabled(false);
   RequestType = -1;
-  if (oAC) oAC->deleteLater();
+  if (oAC) {
+    oAC->Detach();  // a search still under way stops, even inside its own step
+    oAC->deleteLater();
+  }
   oAC = NewDetector();
   oAC->InitComm(oComm, Timer1, probe);
   oAC->StartAutoDetect();

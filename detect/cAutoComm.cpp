@@ -1,6 +1,7 @@
 #include "detect/cAutoComm.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 
@@ -44,6 +45,14 @@ void cAutoComm::StartAutoDetect() {
   oTimer->start();
 }
 
+void cAutoComm::Detach() {
+  disconnect(timerLink_);
+  disconnect(commLink_);
+  oComm = nullptr;
+  oTimer = nullptr;
+  DetectState = 0;
+}
+
 std::int32_t cAutoComm::Baudrate() const {
   return BaudIndex >= 0 && BaudIndex <= kLastBaudIndex ? BaudList[BaudIndex] : 0;
 }
@@ -80,13 +89,13 @@ void cAutoComm::nextAttempt() {
   emit StartDetect(ComPort_, Baudrate());
 
   oComm->CloseComm();
-  QCoreApplication::processEvents();
+  if (!letEventsRun()) return;
   const std::int32_t status = oComm->OpenComm(ComPort_, Baudrate(), 0, 0);
   if (oComm->PortOpen()) {
     // Bytes collected before the probe cannot be its answer.
     oComm->GetData();
     oComm->SendData(ProbeFrame);
-    QCoreApplication::processEvents();
+    if (!letEventsRun()) return;
     WaitExtended = false;
     DetectState = 2;
     restartTimer(waitMs());
@@ -145,6 +154,14 @@ void cAutoComm::finish() {
   disconnect(timerLink_);
   disconnect(commLink_);
   emit AllOK();  // the owner may drop this object here; nothing may follow
+}
+
+// Pending events may close the owner's window or start a new search, which drops or detaches this
+// detector; the step must then leave everything alone.
+bool cAutoComm::letEventsRun() {
+  const QPointer<cAutoComm> self(this);
+  QCoreApplication::processEvents();
+  return self && oComm != nullptr;
 }
 
 void cAutoComm::restartTimer(int ms) {

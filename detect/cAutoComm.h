@@ -33,6 +33,9 @@ class cAutoComm : public QObject {
   void InitComm(cComm* oFrmComm, QTimer* oFrmTimer, const Bytes& arrSendBuff);
   // The first step comes one timer interval (300 ms) later.
   void StartAutoDetect();
+  // The owner takes its port object and timer back (closing, or starting a new search): the search
+  // stops at once, and a step that is letting events run right now ends without touching them.
+  void Detach();
 
   std::int32_t ComPort() const { return ComPort_; }  // 17 after a search in which nothing answered
   std::int32_t Baudrate() const;                     // current rate; 0 while no attempt is current
@@ -66,6 +69,7 @@ class cAutoComm : public QObject {
   void noAnswer();              // EndDetect false, then the next attempt 10 ms later
   void finish();                // timer back to 300 ms, unsubscribe, AllOK
   void restartTimer(int ms);
+  bool letEventsRun();          // false when the detector was dropped or detached meanwhile
   std::int32_t waitMs() const;  // probe time on the line at 10 bits a byte, times 4.5; at least 100
 
   cComm* oComm = nullptr;

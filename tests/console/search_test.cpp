@@ -1,5 +1,7 @@
 // The window's side of the port and baud-rate search, with the test playing the module on a pty.
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -86,6 +88,60 @@ TEST_F(SearchTest, ClosingTheWindowDuringASearchStepEndsTheSearch) {
   EXPECT_FALSE(w->comm()->PortOpen());
   EXPECT_FALSE(w->replyTimer()->isActive());
   EXPECT_EQ(w->MonitorText(), atClose);
+}
+
+// As the program runs it, the closed window deletes itself, possibly while the step is still
+// letting events run: the step must not touch the freed detector, port object or timer.
+TEST_F(SearchTest, AWindowThatDeletesItselfDuringASearchStepTakesTheSearchWithIt) {
+  Pty line;
+  QPointer<frmMain> w = MakeRealTimeWindow({&line}).release();
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  w->startAutoSearch();
+  QObject::connect(w->findChildren<cAutoComm*>().last(), &cAutoComm::StartDetect, w.data(),
+                   [&] { QMetaObject::invokeMethod(w.data(), &QWidget::close, Qt::QueuedConnection); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 2000));
+  QTest::qWait(500);  // any step left behind would run now
+}
+
+// A new search (Ctrl+F once the port panel has re-enabled Command1) pressed while the running one
+// is letting events run: the old search stops there and only the new one goes on.
+TEST_F(SearchTest, ANewSearchDuringAStepReplacesTheRunningOne) {
+  Pty line;
+  auto w = MakeRealTimeWindow({&line});
+  w->startAutoSearch();
+  QPointer<cAutoComm> first = w->findChildren<cAutoComm*>().last();
+  bool pressed = false;
+  QObject::connect(first.data(), &cAutoComm::StartDetect, w.get(), [&] {
+    if (pressed) return;
+    pressed = true;
+    QMetaObject::invokeMethod(
+        w.get(),
+        [&] {
+          Child<QPushButton>(*w, "Command1")->setEnabled(true);
+          w->startAutoSearch();
+        },
+        Qt::QueuedConnection);
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 2000));
+  QTest::qWait(1000);
+  QStringList lines = w->MonitorText().split(QStringLiteral("\r\n"));
+  // The old search's attempt was cut off at its start; after it, every attempt that starts also
+  // ends, one at a time: two searches running would interleave.
+  const qsizetype cutOff = lines.indexOf(QStringLiteral("开始检测: COM-1, 波特率 = 300"));
+  ASSERT_GE(cutOff, 0);
+  lines.remove(cutOff);
+  ASSERT_TRUE(lines.contains(QStringLiteral("开始检测: COM-1, 波特率 = 300")));  // the new search
+  QString open;
+  for (const QString& l : lines) {
+    if (l.startsWith(QStringLiteral("开始检测"))) {
+      EXPECT_TRUE(open.isEmpty()) << l.toStdString() << " while " << open.toStdString();
+      open = l;
+    } else if (l.startsWith(QStringLiteral("完成检测"))) {
+      open.clear();
+    }
+  }
+  EXPECT_EQ(w->RequestType, -1);
+  EXPECT_TRUE(w->replyTimer()->isActive());
 }
 
 }  // namespace
