@@ -130,7 +130,7 @@ TEST_F(SearchTest, ANewSearchDuringAStepReplacesTheRunningOne) {
   const qsizetype cutOff = lines.indexOf(QStringLiteral("开始检测: COM-1, 波特率 = 300"));
   ASSERT_GE(cutOff, 0);
   lines.remove(cutOff);
-  ASSERT_TRUE(lines.contains(QStringLiteral("开始检测: COM-1, 波特率 = 300")));  // the new search
+  ASSERT_TRUE(lines.contains(QStringLiteral("开始检测: COM-1, 波特率 = 300"))) << w->MonitorText().toStdString();  // the new search
   QString open;
   for (const QString& l : lines) {
     if (l.startsWith(QStringLiteral("开始检测"))) {
