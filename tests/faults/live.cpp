@@ -17,11 +17,7 @@ void LiveTest::StartSim(std::vector<std::string> options) {
 }
 
 void LiveTest::OpenWindow() {
-  frmMain::Services s;
-  s.message = [this](const QString& text, const QString& caption, QMessageBox::Icon icon) {
-    messages.push_back({text, caption, icon});
-  };
-  w = std::make_unique<frmMain>(s);
+  w = std::make_unique<frmMain>(Capture(false));  // real tick; COM1 is mapped by StartSim
   QObject::connect(w->replyTimer(), &QTimer::timeout, [this] { ++replyTicks; });
   Open(*w);
   SetText(*w, "Slaveaddr", "1");
